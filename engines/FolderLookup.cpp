@@ -25,11 +25,12 @@ std::unique_ptr<Folder> Folder::OpenCurrent() {
 }
 
 // One pass over the folder the first time a name is looked up in it; later
-// lookups and the names this process creates keep the listing current.
+// lookups and the names this process creates keep the listing current. The
+// descriptor is the one opened for this object, never read before.
 void Folder::LoadListing() {
     listed_ = true;
     std::vector<ListedItem> items;
-    if (!ListFolder(fd_.Get(), items)) throw EngineError(SystemErrorText("Cannot list a folder", errno));
+    if (!ListOpenedFolder(fd_.Get(), items)) throw EngineError(SystemErrorText("Cannot list a folder", errno));
     for (ListedItem& item : items) names_.insert(std::move(item.name));
 }
 

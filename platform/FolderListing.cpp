@@ -41,6 +41,10 @@ void TakeRecords(const char* records, std::size_t size, std::vector<ListedItem>&
 bool ListFolder(int folderFd, std::vector<ListedItem>& items) {
     // The descriptor may have been listed before: start from the beginning.
     if (::lseek(folderFd, 0, SEEK_SET) != 0) return false;
+    return ListOpenedFolder(folderFd, items);
+}
+
+bool ListOpenedFolder(int folderFd, std::vector<ListedItem>& items) {
     alignas(8) std::array<char, 32 * 1024> buffer;
     for (;;) {
         const ssize_t got = ::getdents64(folderFd, buffer.data(), buffer.size());
@@ -54,7 +58,7 @@ bool ListFolder(int folderFd, std::vector<ListedItem>& items) {
 bool ListFolder(const std::string& folder, std::vector<ListedItem>& items) {
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return false;
-    const bool listed = ListFolder(folderFd, items);
+    const bool listed = ListOpenedFolder(folderFd, items);
     const int error = errno;
     ::close(folderFd);
     errno = error;
