@@ -46,8 +46,12 @@ PendingFile::PendingFile(int folderFd, std::string targetName)
         throw FileCommitError(CommitStep::Create, "Cannot create a file beside", targetName_, error);
     }
     named_ = !hiddenName_.empty();
-    // Never fails on a new file nobody else has opened; it only marks the file
-    // as held by a live process.
+    if (named_) MarkHeld();
+}
+
+// Never fails on a file nobody else has opened; it only marks the file as
+// held by a live process.
+void PendingFile::MarkHeld() {
     ::flock(fd_.Get(), LOCK_EX | LOCK_NB);
 }
 
@@ -130,6 +134,7 @@ bool PendingFile::Link(const std::string& name) {
 
 void PendingFile::GiveHiddenName() {
     if (!hiddenName_.empty()) return;
+    MarkHeld();  // before the name: a recovering run may see it at once
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = PendingNameFor(targetName_);
         if (Link(name)) {
@@ -166,6 +171,7 @@ void PendingFile::Publish(TargetName target) {
 }
 
 void PendingFile::PublishAs(const std::string& name) {
+    MarkHeld();
     if (!Link(name)) throw FileCommitError(CommitStep::Name, "Cannot name", name, errno);
     targetName_ = name;
     hiddenName_.clear();

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // A file written beside its target with no name while it is written
 // (O_TMPFILE; a hidden pending name where the file system has no unnamed
-// files). It is locked (flock) while its writer holds it, so that a run
-// cleaning up after a killed one never takes it for left over. It becomes
+// files). From the moment it has a name others can see (a pending name, a
+// journal's) it is locked (flock) while its writer holds it, so that a run
+// cleaning up after a killed one never takes it for left over; nothing can
+// find it while it has no name, and one that takes its target's name at
+// once is nobody's leftover, so neither needs the lock. It becomes
 // the target either at once (Publish: a new extracted file, a scratch file)
 // or as part of a commit group (HandOver: the user's JARs and JADs, made
 // durable before they take their names).
@@ -66,6 +69,7 @@ public:
 
 private:
     bool Link(const std::string& name);
+    void MarkHeld();
     void CloseChecked();
 
     FileDescriptor ownedFolder_;
