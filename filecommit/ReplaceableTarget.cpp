@@ -79,10 +79,12 @@ void RequireTrustedLink(const std::string& link, const struct stat& linkStatus) 
 
 }  // namespace
 
-std::string ResolveLinks(std::string path) {
+std::string ResolveLinks(std::string path, struct stat* found) {
     constexpr int kMostLinks = 40;
+    struct stat ignored {};
+    struct stat& status = found != nullptr ? *found : ignored;
     for (int hop = 0; hop <= kMostLinks; ++hop) {
-        struct stat status {};
+        status = {};
         if (::lstat(path.c_str(), &status) != 0) {
             if (errno != ENOENT) throw FileCommitError(CommitStep::Create, "Cannot resolve", path, errno);
             if (hop == 0) return path;  // nothing there yet

@@ -24,8 +24,9 @@ std::optional<struct stat> CheckReplaceable(const std::string& path);
 // no link or names nothing yet), so that a link's target is replaced and the
 // link stays. Throws a FileCommitError for a link that is not followed:
 // another user's in a folder others may write to (unless the folder owner's),
-// at any step of the chain, and a link to nothing.
-std::string ResolveLinks(std::string path);
+// at any step of the chain, and a link to nothing. found, when given, gets
+// what lstat saw of the path returned (st_mode 0 when nothing has it).
+std::string ResolveLinks(std::string path, struct stat* found = nullptr);
 
 // Writes bytes to path at once: a pending file beside it, the old file's
 // permission bits, then the name. No flush: for scratch files and the like;

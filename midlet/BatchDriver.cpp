@@ -4,6 +4,8 @@
 // bar, the scratch folder and the closing message.
 #include "midlet/BatchDriver.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -101,10 +103,11 @@ CommitUnit GenerateDescriptorStep(BatchHost& host, int index, BatchState& state)
     RequireNameFitsUrl(jar);
     const SuiteWriteOptions options = WriteOptionsOf(host);
     const SuiteOutput output = SuiteOutputAt(host.OutputFolder(), host.OutputPathOf(index), host.ReplaceOutputs());
-    const std::string target = ResolveLinks(jar);      // a link to a JAR: its target is updated
-    RequireExistingFile(target);                       // recovery only where the run works
-    if (output.InPlace()) RecoverOnce(state, target);  // a prepared copy never writes beside its input
-    if (output.InPlace()) RecoverOnce(state, jar);     // the descriptor's folder, where a link to the JAR stands
+    struct stat targetStatus {};
+    const std::string target = ResolveLinks(jar, &targetStatus);  // a link to a JAR: its target is updated
+    RequireExistingFile(target, targetStatus);                    // recovery only where the run works
+    if (output.InPlace()) RecoverOnce(state, target);             // a prepared copy never writes beside its input
+    if (output.InPlace()) RecoverOnce(state, jar);  // the descriptor's folder, where a link to the JAR stands
     const std::string descriptor = state.names.ExistingNameInAnyCase(ReplaceLastThree(jar, "jad"));
     const std::string jadOut = output.InPlace() ? descriptor : output.jad;
     SuiteLock lock(target, descriptor, WaitingOfBatch(host, state));

@@ -26,8 +26,12 @@ namespace vorlan {
 
 void RequireExistingFile(const std::string& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw std::runtime_error("\"" + path + "\" does not exist or is not a file");
+    if (stat(path.c_str(), &info) != 0) info.st_mode = 0;
+    RequireExistingFile(path, info);
+}
+
+void RequireExistingFile(const std::string& path, const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) throw std::runtime_error("\"" + path + "\" does not exist or is not a file");
 }
 
 // Entries that a case-blind reader takes for the manifest. Java takes the one

@@ -4,6 +4,8 @@
 // "MIDlet-Jar-URL: " set to the JAR's size and file name.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,8 @@ class TZip;
 
 // Throws, saying so, unless path names a regular file (after links).
 void RequireExistingFile(const std::string& path);
+// The same for what a stat of path just gave.
+void RequireExistingFile(const std::string& path, const struct stat& status);
 
 // A JAR's manifest as the JAR holds it.
 struct JarManifest {
