@@ -4,6 +4,7 @@
 // suites that share a name and vendor, --quiet, and the progress line that
 // only a terminal gets.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <regex>
@@ -19,7 +20,8 @@ std::string Manifest(const std::string& name) {
 }
 
 // Nested folders, JARs and a JAD, a link to a folder, a non-JAR, a hidden
-// folder, two suites named "A" by the same vendor, and a broken JAR.
+// folder, two suites named "A" by the same vendor, a broken JAR, and beside
+// the tree a FIFO named like a JAR.
 void MakeCollection(const fs::path& root) {
     for (const auto& [path, name] : std::vector<std::pair<std::string, std::string>>{{"games/a.jar", "A"},
                                                                                      {"games/sub/b.jar", "B"},
@@ -34,6 +36,7 @@ void MakeCollection(const fs::path& root) {
     WriteFile(root / "games/notes.txt", "not a suite");
     WriteFile(root / "games/broken.jar", "not a zip");
     fs::create_directory_symlink("sub", root / "games/linked");
+    ASSERT_EQ(::mkfifo((root / "pipe.jar").c_str(), 0644), 0);
 }
 
 ChildOptions InFolder(const fs::path& folder) {
@@ -78,11 +81,12 @@ const std::string kDone = "Process successfuly completed!\n";
 INSTANTIATE_TEST_SUITE_P(
     Runs, CollectionTest,
     ::testing::Values(
-        CollectionCase{"WithoutRecursionFoldersAndMissingFilesFail",
-                       {"games", "gone.txt", "games/a.jar"},
-                       "[ ] games\n[ ] gone.txt\n[x] games/a.jar\n" + kDone,
+        CollectionCase{"WithoutRecursionFoldersMissingFilesAndFifosFail",
+                       {"games", "gone.txt", "pipe.jar", "games/a.jar"},
+                       "[ ] games\n[ ] gone.txt\n[ ] pipe.jar\n[x] games/a.jar\n" + kDone,
                        1,
-                       {"games: is a folder; use -r to process the suites in it", "gone.txt: does not exist"}},
+                       {"games: is a folder; use -r to process the suites in it", "gone.txt: does not exist",
+                        "pipe.jar\" does not exist or is not a file"}},
         CollectionCase{"JarsOfTheTreeInOrderUnderTheArgument",
                        {"-r", "gone.jar", "games/"},
                        "[ ] gone.jar\n[x] games/a.jar\n[ ] games/broken.jar\n[x] games/sub/b.jar\n[x] "
