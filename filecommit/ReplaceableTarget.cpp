@@ -84,9 +84,9 @@ std::string ResolveLinks(std::string path, struct stat* found) {
     struct stat ignored {};
     struct stat& status = found != nullptr ? *found : ignored;
     for (int hop = 0; hop <= kMostLinks; ++hop) {
-        status = {};
         if (::lstat(path.c_str(), &status) != 0) {
             if (errno != ENOENT) throw FileCommitError(CommitStep::Create, "Cannot resolve", path, errno);
+            status = {};
             if (hop == 0) return path;  // nothing there yet
             // A dangling link: a file created through it would appear
             // wherever the link points, which its owner may choose later.
