@@ -49,7 +49,9 @@ TEST(ReplaceFileTest, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(ReplaceFileTest, AnUncommittedFileLeavesTheOldOneAsItWas) {
+// An unnamed file needs no lock, but once it has a name a recovering run
+// can see, that run must find it held and leave it.
+TEST(ReplaceFileTest, ANamedPendingFileIsHeldAndGivenUpLeavesTheOldOneAsItWas) {
     TempDir dir;
     const fs::path jar = dir / "Snake.jar";
     WriteFile(jar, "old suite");
@@ -57,26 +59,14 @@ TEST(ReplaceFileTest, AnUncommittedFileLeavesTheOldOneAsItWas) {
         PendingFile replacement = PendingFile::Beside(jar.string());
         replacement.Write("half a new su");
         replacement.GiveHiddenName();
-        EXPECT_TRUE(fs::exists(dir / replacement.HiddenName()));
+        const fs::path hidden = dir / replacement.HiddenName();
+        const FileDescriptor other(::open(hidden.c_str(), O_RDONLY | O_CLOEXEC));
+        EXPECT_NE(::flock(other.Get(), LOCK_EX | LOCK_NB), 0) << "a named pending file is not held";
+        static_cast<void>(RecoverFolder(dir.str()));
+        EXPECT_EQ(ReadFile(hidden), "half a new su");
     }  // given up, as when a later step throws
     EXPECT_EQ(ReadFile(jar), "old suite");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-}
-
-// An unnamed file needs no lock, but once it has a name a recovering run
-// can see, that run must find it held and leave it.
-TEST(ReplaceFileTest, APendingFileIsHeldOnceItHasAName) {
-    TempDir dir;
-    const fs::path jar = dir / "Snake.jar";
-    WriteFile(jar, "old suite");
-    PendingFile replacement = PendingFile::Beside(jar.string());
-    replacement.Write("new suite");
-    replacement.GiveHiddenName();
-    const fs::path hidden = dir / replacement.HiddenName();
-    const FileDescriptor other(::open(hidden.c_str(), O_RDONLY | O_CLOEXEC));
-    EXPECT_NE(::flock(other.Get(), LOCK_EX | LOCK_NB), 0) << "a named pending file is not held";
-    static_cast<void>(RecoverFolder(dir.str()));
-    EXPECT_EQ(ReadFile(hidden), "new suite");
 }
 
 TEST(ReplaceFileTest, AVeryLongNameStillGetsATemporaryFileBesideIt) {
