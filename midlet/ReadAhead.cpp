@@ -23,8 +23,8 @@ void AskToReadAhead(const std::string& path) {
     if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode) || before.st_size == 0) return;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return;
-    static_cast<void>(
-        ::posix_fadvise(fd, 0, before.st_size, POSIX_FADV_WILLNEED));  // a hint: its failure changes nothing
+    // A hint: its failure changes nothing.
+    static_cast<void>(::posix_fadvise(fd, 0, before.st_size, POSIX_FADV_WILLNEED));
     ::close(fd);
 }
 
